@@ -26,11 +26,6 @@ class TestUtil : public QObject
         QCOMPARE(file.write("x"), 1);
     }
 
-    struct Case {
-        const char *text;
-        QList<const char *> found;
-    };
-
     static QStringList allMatches(const QRegularExpression &expression, const QString &text)
     {
         QStringList found;
@@ -39,18 +34,28 @@ class TestUtil : public QObject
         return found;
     }
 
-    static void check(const QRegularExpression &expression, const QList<Case> &cases)
+    /// The lines of a file of facts, without its comments.
+    static QStringList facts(const QString &path)
     {
-        QVERIFY2(expression.isValid(), qUtf8Printable(expression.errorString()));
-        for (const Case &row : cases) {
-            QStringList expected;
-            for (const char *match : row.found)
-                expected.append(QString::fromUtf8(match));
-            const QStringList found = allMatches(expression, QString::fromUtf8(row.text));
-            const QString report = u"%1\n   found: %2\nexpected: %3"_s.arg(
-                QString::fromUtf8(row.text), found.join(u" | "_s), expected.join(u" | "_s));
-            QVERIFY2(found == expected, qUtf8Printable(report));
+        static const QRegularExpression escape(u"\\\\(?:u([0-9a-f]{4})|(.))"_s);
+        QFile file(path);
+        QStringList lines;
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            if (line.isEmpty() || line.startsWith(u"# "))
+                continue;
+            for (qsizetype at = 0; (at = line.indexOf(escape, at)) >= 0; ++at) {
+                const auto found = escape.match(line, at);
+                const QString code = found.captured(1);
+                line.replace(at, found.capturedLength(),
+                             !code.isEmpty()                   ? QChar(code.toUShort(nullptr, 16))
+                                 : found.captured(2) == u"n"_s ? QChar(u'\n')
+                                                               : found.captured(2).front());
+            }
+            lines.append(line);
         }
+        return lines;
     }
 
 private Q_SLOTS:
@@ -201,35 +206,10 @@ private Q_SLOTS:
             QTest::addRow("%s", sent.left(20).toUtf8().toPercentEncoding().constData())
                 << sent << safe;
         };
-        // What people call their files stays.
-        for (const QString &name :
-             {u"report.pdf"_s, u".profile"_s, u"Grüße – 写真 (1) ภาพ.tar.gz"_s,
-              u"👨‍👩‍👧‍👦 🏴󠁧󠁢󠁥󠁮󠁧󠁿.jpg"_s,
-              u"می‌خواهم.txt"_s, u"console.log"_s, u"COM10"_s,
-              u"~a $(b) 'c' %2e%2e;&.x"_s})
-            row(name, name);
-        row(u""_s, u"_"_s);
-        row(u"."_s, u"_"_s);
-        row(u".."_s, u"_"_s);
-        row(u" . . "_s, u"_"_s);
-        row(u"../../etc/passwd"_s, u".._.._etc_passwd"_s);
-        row(u"..\\a\\b"_s, u".._a_b"_s);
-        row(u"C:\\x.txt"_s, u"C__x.txt"_s);
-        row(u"file.txt:stream"_s, u"file.txt_stream"_s);
-        row(u"a<b>c\"d|e?f*g"_s, u"a_b_c_d_e_f_g"_s);
+        for (const QString &line : facts(QStringLiteral(FACTS "safe_names.txt")))
+            row(line.section(u'\t', 0, 0), line.section(u'\t', 1));
+        row({}, u"_"_s);
         row(u"a\0b\n\r\tc\x7f\u0085\u2028"_s, u"a_b___c___"_s);
-        row(u"  x.exe. . "_s, u"x.exe"_s);
-        row(u"x.exe\u00a0\u3000."_s, u"x.exe"_s);
-        row(u"photo\u202egpj.exe"_s, u"photogpj.exe"_s);
-        row(u".\u200e."_s, u"_"_s);
-        row(u"\u2066\u2069"_s, u"_"_s);
-        row(u"\ufeffa.txt\u200f"_s, u"a.txt"_s);
-        row(u"con"_s, u"_con"_s);
-        row(u"NUL.tar.gz"_s, u"_NUL.tar.gz"_s);
-        row(u"Aux .txt"_s, u"_Aux .txt"_s);
-        row(u"COM1"_s, u"_COM1"_s);
-        row(u"lpt\u00b3.x"_s, u"_lpt\u00b3.x"_s);
-        row(u"c\u202eon"_s, u"_con"_s);
         row(QString(QChar(0xd83d)) + u".x"_s + QChar(0xdc00), u"_.x_"_s);
         // Too long ones keep their extension and their last character whole.
         row(QString(300, u'a') + u".pdf"_s, QString(251, u'a') + u".pdf"_s);
@@ -265,92 +245,43 @@ private Q_SLOTS:
             QCOMPARE(of(name), QString());
     }
 
-    // clang-format off
     void findsWhatPeopleWrite()
     {
-        check(Util::getRegularUrl(), {
-            // the parts of a link
-            {"https://example.org:8080/a/b.c?x=1&y=%20z#part!", {"https://example.org:8080/a/b.c?x=1&y=%20z#part"}},
-            {"HTTP://user:pa%20ss@host/~me/;x=1 ftp://a.example", {"HTTP://user:pa%20ss@host/~me/;x=1", "ftp://a.example"}},
-            {"http://localhost localhost:3000/x localhost", {"http://localhost", "localhost:3000/x"}},
-            {"http://192.168.0.1/x 192.168.0.1:80 10.1.2.3/admin", {"http://192.168.0.1/x", "192.168.0.1:80", "10.1.2.3/admin"}},
-            {"http://[2001:db8::1]:8080/a http://[fe80::1%25eth0]", {"http://[2001:db8::1]:8080/a", "http://[fe80::1%25eth0]"}},
-            {"https://a.example?q=1 https://a.example#x https://a.example/?", {"https://a.example?q=1", "https://a.example#x", "https://a.example/"}},
-            // typed by hand
-            {"example.com/path, www.example.museum or Example.com.", {"example.com/path", "www.example.museum", "Example.com"}},
-            {"see:example.co.uk! EXAMPLE.ORG 12306.cn x-y.io", {"example.co.uk", "EXAMPLE.ORG", "12306.cn", "x-y.io"}},
-            {"xn--e1afmkfd.xn--p1ai notes.md/x user.name:80", {"xn--e1afmkfd.xn--p1ai", "notes.md/x", "user.name:80"}},
-            // brackets and punctuation
-            {"(see https://a.example/x)", {"https://a.example/x"}},
-            {"https://en.example.org/wiki/A_(b), (https://en.example.org/wiki/A_(b_(c)))", {"https://en.example.org/wiki/A_(b)", "https://en.example.org/wiki/A_(b_(c))"}},
-            {"https://a.example/?a[]=1&b[c(d)]=2] [t](https://a.example/x).", {"https://a.example/?a[]=1&b[c(d)]=2", "https://a.example/x"}},
-            {"https://a.example/x... https://a.example/?!; 'https://a.example/it's' **https://a.example/x**", {"https://a.example/x", "https://a.example/", "https://a.example/it's", "https://a.example/x"}},
-            {"«https://a.example/ж» “https://a.example/”\"https://a.example\" <https://a.example>", {"https://a.example/ж", "https://a.example/", "https://a.example", "https://a.example"}},
-            {"https://a.example/x👍 https://a.example/A–B…", {"https://a.example/x", "https://a.example/A–B"}},
-            // scripts
-            {"请看https://example.com/路径，然后访问example.com看看。www.例子.中国！", {"https://example.com/路径", "example.com", "www.例子.中国"}},
-            {"例え.jpです「https://例え.jp/パス」、請訪問163.com吧", {"例え.jp", "https://例え.jp/パス", "163.com"}},
-            {"пример.рф, https://пример.рф/путь? сайт24.рф привет.как дела", {"пример.рф", "https://пример.рф/путь", "сайт24.рф"}},
-            {"مرحبا https://example.com/مسار، ثم www.example.com؟ مثال.مصر", {"https://example.com/مسار", "www.example.com", "مثال.مصر"}},
-            {"उदाहरण.भारत। https://example.com/हिन्दी। ตัวอย่างwww.example.comครับ", {"उदाहरण.भारत", "https://example.com/हिन्दी", "www.example.com"}},
-            {"https://münchen.de/straße ee\u0301.example.fr 예시.한국 דוגמה.ישראל παράδειγμα.ελ", {"https://münchen.de/straße", "ee\u0301.example.fr", "예시.한국", "דוגמה.ישראל", "παράδειγμα.ελ"}},
-            {"https://მაგალითი.გე/გზა։ https://օրինակ.հայ/ուղի։", {"https://მაგალითი.გე/გზა", "https://օրինակ.հայ/ուղի"}},
-            // nothing
-            {"john.doe@example.com me.co@example.com git@example.com:x/y.git", {}},
-            {"1.2.3 v1.2.3 3.14 192.168.0.1 10.0.0.0/8 e.g. i.e. U.S.A. a.m. 12.30", {}},
-            {"file.txt node.js notes.md main.cpp /usr/lib/a.example.com C:\\a.com com.example.x.Main", {}},
-            {"ok.Then thanks.My http:// https:/x www. xhttps://a.example _x.com_ a.com@", {}},
-        });
-        check(Util::getRegularEmail(), {
-            {"john.doe+tag@sub.example.co.uk, <x_y@a-b.org>", {"john.doe+tag@sub.example.co.uk", "x_y@a-b.org"}},
-            {"'q@w.com' mailto:o'brien@w.com. (1234567890@qq.com)", {"q@w.com", "o'brien@w.com", "1234567890@qq.com"}},
-            {"a@b.com.See what email=me@x.org", {"a@b.com", "me@x.org"}},
-            {"请联系john@example.com谢谢 用户@例子.中国", {"john@example.com", "用户@例子.中国"}},
-            {"почта@пример.рф อีเมล์me@example.comครับ मेल@उदाहरण.भारत", {"почта@пример.рф", "me@example.com", "मेल@उदाहरण.भारत"}},
-            {"user@xn--e1afmkfd.xn--p1ai بريد@مثال.مصر、jürgen@münchen.de", {"user@xn--e1afmkfd.xn--p1ai", "بريد@مثال.مصر", "jürgen@münchen.de"}},
-            {"a@b a@@b.com @a.com a@.com a@b.c a@b@c.com a@1.2.3.4 a@b.c0m", {}},
-            {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa@x.com", {}},
-        });
-        check(Util::getRegularImId(), {
-            {"@im_id, (@x1) @123. \"@имя\" @user.name", {"@im_id", "@x1", "@123", "@имя", "@user"}},
-            {"你好@zhangsan吗？@张三 こんにちは@たろう", {"@zhangsan", "@张三", "@たろう"}},
-            {"@हिन्दी @ผู้ใช้ @می\u200cخواهم @Ελένη @ქეთი @Արամ @דוד @한국어", {"@हिन्दी", "@ผู้ใช้", "@می\u200cخواهم", "@Ελένη", "@ქეთი", "@Արամ", "@דוד", "@한국어"}},
-            {"a@b.com a@b @a@b.c https://m.example/@user 用户@例子.中国 x/@y @@x @_ @", {}},
-            {"@x\u200d", {"@x"}},
-        });
-        check(Util::getRegularPhoneNumber(), {
-            {"+15551234567, +49 30 1234567; +1 (555) 123-4567", {"+15551234567", "+49 30 1234567", "+1 (555) 123-4567"}},
-            {"(495) 123-45-67. 8 (916) 123-45-67! +7(495)1234567", {"(495) 123-45-67", "8 (916) 123-45-67", "+7(495)1234567"}},
-            {"06 12 34 56 78, 06.12.34.56.78, +33 6 12 34 56 78", {"06 12 34 56 78", "06.12.34.56.78", "+33 6 12 34 56 78"}},
-            {"030/1234567 (+49) 30 1234567, +49 (0)30 12345678", {"030/1234567", "(+49) 30 1234567", "+49 (0)30 12345678"}},
-            {"555-1234 (or 555\u2011123\u20114567) +44\u00a020\u00a07946\u00a00958", {"555-1234", "555\u2011123\u20114567", "+44\u00a020\u00a07946\u00a00958"}},
-            {"电话13800138000请，tel.89161234567 Tel:+49-30-123456", {"13800138000", "89161234567", "+49-30-123456"}},
-            {"1) 5551234567\n2) 5557654321 two", {"5551234567", "5557654321"}},
-            {"5551234567 12 people, 2024-01-02 5551234567, ٠١٢٣٤٥٦٧٨٩", {"5551234567", "5551234567", "٠١٢٣٤٥٦٧٨٩"}},
-            {"2024-01-02 02.01.2024 1/2/2024 ٢٠٢٤-٠١-٠٢ 2019-2024 20240102", {}},
-            {"192.168.100.100 3.14159265358, 1 000 000, 12.345.678, 1000000", {}},
-            {"1234567890123456 1234 5678 9012 3456, +1234567890123456 +123456", {}},
-            {"https://a.example/5551234567 example.com/5551234567 1234567890@qq.com", {}},
-            {"A1234567890 1234567890px $1234567890 1234567890% 1234567890.50 #1234567890", {}},
-        });
-        check(Util::getRegularHashTag(), {
-            {"#tag #a_b (#x1), #2024год #C++ #a#b", {"#tag", "#a_b", "#x1", "#2024год", "#C", "#a"}},
-            {"今天#天气 #标签，＃全角 #カタカナ・タグ #한국어", {"#天气", "#标签", "＃全角", "#カタカナ・タグ", "#한국어"}},
-            {"#می\u200cخواهم، #हिन्दी। #צה״ל #ภาษาไทย #Ελλάδα #საქართველო #Հայաստան։", {"#می\u200cخواهم", "#हिन्दी", "#צה״ל", "#ภาษาไทย", "#Ελλάδα", "#საქართველო", "#Հայաստան"}},
-            {"#e\u0301te\u0301 #क्\u200dष #x\u200d", {"#e\u0301te\u0301", "#क्\u200dष", "#x"}},
-            {"#2024 #_ # ##x a#b C# &#39; #️⃣ https://a.example/#frag a.example/x#frag", {}},
-        });
-        check(Util::getRegularBotCmd(), {
-            {"/start /start@bot (/help). 发送/start给机器人", {"/start", "/start@bot", "/help", "/start"}},
-            {"/usr/bin a/b 1/2 </b> /2 /file.txt /x@bot.com /a-b :/x //x https://a.example/start", {}},
-        });
-        check(Util::getRegularTime(), {
-            {"1:23 at 01:02:03, (0:05) 75:30. Time:1:23", {"1:23", "01:02:03", "0:05", "75:30", "1:23"}},
-            {"10:15-10:20 在1:23处，1:24。", {"10:15", "10:20", "1:23", "1:24"}},
-            {"25:99 1:60 12:345 123:45 1:2:3:4 1:23:45:67 1:23:99 ::1:23 a1:23 1:23pm 1:23.5", {}},
-        });
+        const QMap<QString, const QRegularExpression *> recognisers{
+            {u"Url"_s, &Util::getRegularUrl()},
+            {u"Email"_s, &Util::getRegularEmail()},
+            {u"ImId"_s, &Util::getRegularImId()},
+            {u"PhoneNumber"_s, &Util::getRegularPhoneNumber()},
+            {u"HashTag"_s, &Util::getRegularHashTag()},
+            {u"BotCmd"_s, &Util::getRegularBotCmd()},
+            {u"Time"_s, &Util::getRegularTime()},
+        };
+        QStringList seen;
+        const QRegularExpression *expression = nullptr;
+        QString text;
+        QStringList expected;
+        const auto check = [&] {
+            const QStringList found =
+                text.isEmpty() ? QStringList() : allMatches(*expression, std::exchange(text, {}));
+            return std::exchange(expected, {}) == found;
+        };
+        for (const QString &line : facts(QStringLiteral(FACTS "recognisers.txt"))) {
+            if (line.startsWith(u'\t')) {
+                expected.append(line.sliced(1));
+                continue;
+            }
+            QVERIFY2(check(), qUtf8Printable(u"above "_s + line));
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                seen.append(line.sliced(1, line.size() - 2));
+                expression = recognisers.value(seen.last());
+                QVERIFY2(expression && expression->isValid(), qUtf8Printable(line));
+            } else {
+                text = line;
+            }
+        }
+        QVERIFY(check());
+        QCOMPARE(seen.size(), recognisers.size());
     }
-    // clang-format on
 
     /// Each takes milliseconds; an expression that goes over the text again and again would run
     /// into the time limit, one that needs a deep stack would find nothing.
